@@ -1,0 +1,230 @@
+#include "asn1/algorithm_table.h"
+#include "crypto/ec_key_pair.h"
+#include "crypto/key_encoding.h"
+#include "crypto/key_file.h"
+#include "crypto/rsa_key_pair.h"
+#include "tests/crypto/vector_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+element ElementOf(const Bytes& bytes)
+{
+    return {bytes.data(), static_cast<std::uint32_t>(bytes.size())};
+}
+
+std::string HexOf(const element& value)
+{
+    return Hex(Bytes(value.bytes().begin(), value.bytes().end()));
+}
+
+std::span<const std::uint8_t> Octets(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+CCryptoKeyFile::PasswordSource Password(std::string_view text)
+{
+    return [text](element& password) {
+        password = element(text);
+        return true;
+    };
+}
+
+std::unique_ptr<ICryptoKeyPair> Load(const Bytes& bytes)
+{
+    return CCryptoKeyFile().Load(bytes);
+}
+
+/// A key of the data file by the id of its algorithm or curve.
+std::unique_ptr<ICryptoKeyPair> KeyOf(std::uint32_t kind)
+{
+    for (const TestVector& vector : ReadVectors("key_files.txt"))
+        if (vector.number("Kind") == kind)
+            return Load(vector.bytes("PrivateKeyInfo"));
+    ADD_FAILURE() << "no key of kind " << kind;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(KeyFile, EveryFormIsReadAndWrittenTheSame)
+{
+    for (const TestVector& vector : ReadVectors("key_files.txt")) {
+        SCOPED_TRACE(vector.place());
+        const bool isRsa = vector.number("Kind") == algorithm::rsaEncryption;
+        struct {
+            const char* field;
+            KeyForm form;
+        } const rows[] = {
+            {"PrivateKeyInfo", KeyForm::privateKeyInfo},
+            {"PublicKeyInfo", KeyForm::publicKeyInfo},
+            {"Private", isRsa ? KeyForm::rsaPrivateKey : KeyForm::ecPrivateKey},
+            {"Public", KeyForm::rsaPublicKey},
+        };
+        for (const auto& row : rows) {
+            if (!vector.has(row.field))
+                continue;
+            SCOPED_TRACE(row.field);
+            const Bytes der = vector.bytes(row.field);
+            CCryptoKeyFile file;
+            const std::unique_ptr<ICryptoKeyPair> key = file.Load(der);
+            ASSERT_NE(key, nullptr) << file.reason().c_str();
+            EXPECT_EQ(file.form(), row.form);
+            EXPECT_EQ(key->keySize(), vector.number("Size"));
+            EXPECT_EQ(isRsa ? key->algorithmId() : key->curveId(), vector.number("Kind"));
+            EXPECT_EQ(key->hasPrivate(), std::string_view(row.field).starts_with("Private"));
+            EXPECT_EQ(HexOf(key->publicKeyInfo()), vector.text("PublicKeyInfo"));
+            EXPECT_EQ(HexOf(file.Save(*key, row.form)), vector.text(row.field));
+
+            const CCryptoString pem = "before\n" + CCryptoKeyFile::ToPem(row.form, ElementOf(der)) + "behind\n";
+            const std::unique_ptr<ICryptoKeyPair> again = file.Load(Octets(pem.view()));
+            ASSERT_NE(again, nullptr) << file.reason().c_str();
+            EXPECT_EQ(HexOf(again->publicKeyInfo()), vector.text("PublicKeyInfo"));
+            EXPECT_FALSE(again->publicHalf()->hasPrivate());
+        }
+    }
+}
+
+TEST(KeyFile, ReadsEveryEncryption)
+{
+    for (const TestVector& vector : ReadVectors("encrypted_keys.txt")) {
+        SCOPED_TRACE(vector.text("Name"));
+        const Bytes der = vector.bytes("Encrypted");
+        const Bytes password = vector.bytes("Password");
+        const std::string_view text(reinterpret_cast<const char*>(password.data()), password.size());
+        CCryptoKeyFile file;
+        const std::unique_ptr<ICryptoKeyPair> key = file.Load(der, Password(text));
+        ASSERT_NE(key, nullptr) << file.reason().c_str();
+        EXPECT_EQ(HexOf(key->privateKeyInfo()), vector.text("PrivateKeyInfo"));
+
+        EXPECT_EQ(file.Load(der, Password("other")), nullptr);
+        EXPECT_EQ(file.Load(der), nullptr);
+        EXPECT_STREQ(file.reason().c_str(), "it is encrypted, and there is no password");
+    }
+}
+
+TEST(KeyFile, WritesEveryEncryption)
+{
+    const std::unique_ptr<ICryptoKeyPair> key = KeyOf(algorithm::prime256v1);
+    ASSERT_NE(key, nullptr);
+    SCryptoPasswordEncryption encryption;
+    encryption.iterations = 100;
+    std::vector<SCryptoPasswordEncryption> all;
+    for (encryption.scheme = algorithm::pkcs12Sha1Rc4_128; encryption.scheme <= algorithm::pkcs12Sha1Rc2_40; ++encryption.scheme)
+        all.push_back(encryption);
+    encryption.scheme = algorithm::pbes2;
+    for (const std::uint32_t cipher : {algorithm::aes128Cbc, algorithm::aes192Cbc, algorithm::aes256Cbc, algorithm::tripleDesCbc})
+        for (encryption.prf = algorithm::hmacSha1; encryption.prf <= algorithm::hmacSha512; ++encryption.prf) {
+            encryption.cipher = cipher;
+            all.push_back(encryption);
+        }
+    for (const SCryptoPasswordEncryption& row : all) {
+        SCOPED_TRACE(testing::Message() << row.scheme << ' ' << row.cipher << ' ' << row.prf);
+        CCryptoKeyFile file;
+        const element first = file.Save(*key, KeyForm::encryptedPrivateKey, "päss", row);
+        const element second = file.Save(*key, KeyForm::encryptedPrivateKey, "päss", row);
+        ASSERT_FALSE(first.isEmpty()) << file.reason().c_str();
+        EXPECT_NE(HexOf(first), HexOf(second)) << "the salt is fresh";
+        const std::unique_ptr<ICryptoKeyPair> again = file.Load(first.bytes(), Password("päss"));
+        ASSERT_NE(again, nullptr) << file.reason().c_str();
+        EXPECT_EQ(HexOf(again->privateKeyInfo()), HexOf(key->privateKeyInfo()));
+    }
+
+    for (const auto& [member, value] : std::initializer_list<std::pair<std::uint32_t SCryptoPasswordEncryption::*, std::uint32_t>>{
+             {&SCryptoPasswordEncryption::scheme, 7},
+             {&SCryptoPasswordEncryption::cipher, algorithm::aes128Gcm},
+             {&SCryptoPasswordEncryption::prf, algorithm::sha256WithRsa},
+             {&SCryptoPasswordEncryption::iterations, 0},
+             {&SCryptoPasswordEncryption::iterations, 0xFFFFFFFF},
+         }) {
+        SCryptoPasswordEncryption wrong;
+        wrong.iterations = 100;
+        wrong.*member = value;
+        EXPECT_TRUE(CCryptoKeyFile().Save(*key, KeyForm::encryptedPrivateKey, "x", wrong).isEmpty()) << value;
+    }
+}
+
+TEST(KeyFile, DamagedKeysAreRefusedWithAReason)
+{
+    for (const TestVector& vector : ReadVectors("key_files.txt")) {
+        const std::size_t step = vector.number("Kind") == algorithm::rsaEncryption ? 61 : 1;
+        const Bytes whole = vector.bytes("PrivateKeyInfo");
+        for (std::size_t length = 0; length < whole.size(); length += step) {
+            CCryptoKeyFile file;
+            EXPECT_EQ(file.Load({whole.data(), length}), nullptr) << vector.place() << " cut at " << length;
+            EXPECT_FALSE(file.reason().isEmpty());
+        }
+    }
+    CCryptoKeyFile file;
+    for (const char* text :
+         {"", "\x30\x80", "-----BEGIN PRIVATE KEY-----\n", "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n",
+          "-----BEGIN RSA PRIVATE KEY-----\nProc-Type: 4,ENCRYPTED\n\nAAAA\n-----END RSA PRIVATE KEY-----\n"}) {
+        EXPECT_EQ(file.Load(Octets(text)), nullptr) << text;
+        EXPECT_FALSE(file.reason().isEmpty());
+    }
+}
+
+TEST(KeyPair, SignsVerifiesAndRefusesWhatItIsNotFor)
+{
+    Bytes digest(32, 0x5A);
+    for (const std::uint32_t kind : {algorithm::rsaEncryption, algorithm::prime256v1, algorithm::secp521r1}) {
+        SCOPED_TRACE(kind);
+        const std::unique_ptr<ICryptoKeyPair> key = KeyOf(kind);
+        ASSERT_NE(key, nullptr);
+        const std::unique_ptr<ICryptoKeyPair> half = key->publicHalf();
+        ASSERT_NE(half, nullptr);
+        for (const auto scheme : {SCryptoPadding::Scheme::pkcs1, SCryptoPadding::Scheme::masked}) {
+            SCryptoPadding padding;
+            padding.scheme = scheme;
+            element signature = key->signHash(algorithm::sha256, digest, padding);
+            ASSERT_FALSE(signature.isEmpty());
+            EXPECT_LE(signature.length(), key->signatureSize());
+            EXPECT_TRUE(half->verifyHash(algorithm::sha256, digest, signature.bytes(), padding));
+            signature.data()[signature.length() - 1] ^= 1;
+            EXPECT_FALSE(half->verifyHash(algorithm::sha256, digest, signature.bytes(), padding));
+        }
+        EXPECT_TRUE(half->signHash(algorithm::sha256, digest).isEmpty());
+        EXPECT_TRUE(half->privateKeyInfo().isEmpty());
+    }
+}
+
+TEST(KeyPair, DeciphersWithRsaAlone)
+{
+    const std::unique_ptr<ICryptoKeyPair> key = KeyOf(algorithm::rsaEncryption);
+    const std::unique_ptr<ICryptoKeyPair> curve = KeyOf(algorithm::prime256v1);
+    ASSERT_TRUE(key != nullptr && curve != nullptr);
+    const Bytes text(16, 7);
+    for (const auto scheme : {SCryptoPadding::Scheme::pkcs1, SCryptoPadding::Scheme::masked}) {
+        SCryptoPadding padding;
+        padding.scheme = scheme;
+        const element ciphertext = key->publicHalf()->encrypt(text, padding);
+        element plain;
+        ASSERT_TRUE(key->decrypt(ciphertext.bytes(), plain, padding));
+        EXPECT_EQ(HexOf(plain), Hex(text));
+        EXPECT_FALSE(key->publicHalf()->decrypt(ciphertext.bytes(), plain, padding));
+        EXPECT_FALSE(curve->decrypt(ciphertext.bytes(), plain, padding));
+        EXPECT_TRUE(plain.isEmpty());
+    }
+    EXPECT_TRUE(curve->encrypt(text).isEmpty());
+    EXPECT_TRUE(key->agree(*key).isEmpty());
+}
+
+TEST(KeyPair, BothSidesAgreeOnOneSecret)
+{
+    for (const CurveFacts& curve : Curves()) {
+        SCOPED_TRACE(curve.name);
+        CCryptoECKeyPair ours(CCryptoEC::Generate(curve.id));
+        CCryptoECKeyPair theirs(CCryptoEC::Generate(curve.id));
+        const element secret = ours.agree(*theirs.publicHalf());
+        EXPECT_EQ(secret.length(), curve.fieldBytes);
+        EXPECT_TRUE(secret == theirs.agree(*ours.publicHalf()));
+        const std::unique_ptr<ICryptoKeyPair> other =
+            KeyOf(curve.id == algorithm::secp384r1 ? algorithm::brainpoolP384r1 : algorithm::secp384r1);
+        EXPECT_TRUE(ours.agree(*other).isEmpty()) << "of another curve";
+    }
+}
