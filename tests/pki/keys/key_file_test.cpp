@@ -1,0 +1,383 @@
+#include "asn1/der/der_parser.h"
+#include "asn1/parser/parser.h"
+#include "asn1/types/algorithm_table.h"
+#include "asn1/types/asn1_values.h"
+#include "crypto/hash/hash.h"
+#include "pki/keys/ec_key_pair.h"
+#include "pki/keys/key_encoding.h"
+#include "pki/keys/key_file.h"
+#include "pki/keys/key_objects.h"
+#include "pki/keys/password_objects.h"
+#include "pki/keys/rsa_key_pair.h"
+#include "tests/crypto/base/test_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+std::span<const std::uint8_t> Octets(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+CCryptoKeyFile::PasswordSource Password(std::string_view text)
+{
+    return [text](element& password) {
+        password = element(text);
+        return true;
+    };
+}
+
+std::unique_ptr<ICryptoKeyPair> Load(const Bytes& bytes)
+{
+    return CCryptoKeyFile().Load(bytes);
+}
+
+/// A key of the data file by the id of its algorithm or curve.
+std::unique_ptr<ICryptoKeyPair> KeyOf(std::uint32_t kind)
+{
+    for (const TestVector& vector : ReadVectors("key_files.txt"))
+        if (vector.number("Kind") == kind)
+            return Load(vector.bytes("PrivateKeyInfo"));
+    ADD_FAILURE() << "no key of kind " << kind;
+    return nullptr;
+}
+
+template <std::uint32_t id>
+ElementNodePtr Oid()
+{
+    return CCryptoASN1ObjectIdentifier(CCryptoString(OidOfAlgorithm(id))).BuildTree();
+}
+
+ElementNodePtr Null()
+{
+    return elementNode::Make(ElementType::asn1Null);
+}
+
+ElementNodePtr Nothing()
+{
+    return {};
+}
+
+} // namespace
+
+TEST(KeyFile, EveryFormIsReadAndWrittenTheSame)
+{
+    for (const TestVector& vector : ReadVectors("key_files.txt")) {
+        SCOPED_TRACE(vector.place());
+        const bool isRsa = vector.number("Kind") == algorithm::rsaEncryption;
+        struct {
+            const char* field;
+            KeyForm form;
+        } const rows[] = {
+            {"PrivateKeyInfo", KeyForm::privateKeyInfo},
+            {"PublicKeyInfo", KeyForm::publicKeyInfo},
+            {"Private", isRsa ? KeyForm::rsaPrivateKey : KeyForm::ecPrivateKey},
+            {"Public", KeyForm::rsaPublicKey},
+        };
+        for (const auto& row : rows) {
+            if (!vector.has(row.field))
+                continue;
+            SCOPED_TRACE(row.field);
+            const Bytes der = vector.bytes(row.field);
+            CCryptoKeyFile file;
+            const std::unique_ptr<ICryptoKeyPair> key = file.Load(der);
+            ASSERT_NE(key, nullptr) << file.reason().c_str();
+            EXPECT_EQ(file.form(), row.form);
+            EXPECT_EQ(key->keySize(), vector.number("Size"));
+            EXPECT_EQ(isRsa ? key->algorithmId() : key->curveId(), vector.number("Kind"));
+            EXPECT_EQ(key->hasPrivate(), std::string_view(row.field).starts_with("Private"));
+            EXPECT_EQ(HexOf(key->publicKeyInfo()), vector.text("PublicKeyInfo"));
+            EXPECT_EQ(HexOf(file.Save(*key, row.form)), vector.text(row.field));
+
+            const CCryptoString pem = "before\n" + CCryptoKeyFile::ToPem(row.form, ElementOf(der)) + "behind\n";
+            const std::unique_ptr<ICryptoKeyPair> again = file.Load(Octets(pem.view()));
+            ASSERT_NE(again, nullptr) << file.reason().c_str();
+            EXPECT_EQ(HexOf(again->publicKeyInfo()), vector.text("PublicKeyInfo"));
+            EXPECT_FALSE(again->publicHalf()->hasPrivate());
+        }
+    }
+}
+
+TEST(KeyFile, ReadsEveryEncryption)
+{
+    for (const TestVector& vector : ReadVectors("encrypted_keys.txt")) {
+        SCOPED_TRACE(vector.text("Name"));
+        const Bytes der = vector.bytes("Encrypted");
+        const Bytes password = vector.bytes("Password");
+        const std::string_view text(reinterpret_cast<const char*>(password.data()), password.size());
+        CCryptoKeyFile file;
+        const std::unique_ptr<ICryptoKeyPair> key = file.Load(der, Password(text));
+        ASSERT_NE(key, nullptr) << file.reason().c_str();
+        EXPECT_EQ(HexOf(key->privateKeyInfo()), vector.text("PrivateKeyInfo"));
+
+        EXPECT_EQ(file.Load(der, Password("other")), nullptr);
+        EXPECT_EQ(file.Load(der), nullptr);
+        EXPECT_STREQ(file.reason().c_str(), "it is encrypted, and there is no password");
+    }
+}
+
+TEST(KeyFile, WritesEveryEncryption)
+{
+    const std::unique_ptr<ICryptoKeyPair> key = KeyOf(algorithm::prime256v1);
+    ASSERT_NE(key, nullptr);
+    SCryptoPasswordEncryption encryption;
+    encryption.iterations = 100;
+    std::vector<SCryptoPasswordEncryption> all;
+    for (encryption.scheme = algorithm::pkcs12Sha1Rc4_128; encryption.scheme <= algorithm::pkcs12Sha1Rc2_40; ++encryption.scheme)
+        all.push_back(encryption);
+    encryption.scheme = algorithm::pbes2;
+    for (const std::uint32_t cipher : {algorithm::aes128Cbc, algorithm::aes192Cbc, algorithm::aes256Cbc, algorithm::tripleDesCbc})
+        for (encryption.prf = algorithm::hmacSha1; encryption.prf <= algorithm::hmacSha512; ++encryption.prf) {
+            encryption.cipher = cipher;
+            all.push_back(encryption);
+        }
+    for (const SCryptoPasswordEncryption& row : all) {
+        SCOPED_TRACE(testing::Message() << row.scheme << ' ' << row.cipher << ' ' << row.prf);
+        CCryptoKeyFile file;
+        const element first = file.Save(*key, KeyForm::encryptedPrivateKey, "päss", row);
+        const element second = file.Save(*key, KeyForm::encryptedPrivateKey, "päss", row);
+        ASSERT_FALSE(first.isEmpty()) << file.reason().c_str();
+        EXPECT_NE(HexOf(first), HexOf(second)) << "the salt is fresh";
+        const std::unique_ptr<ICryptoKeyPair> again = file.Load(first.bytes(), Password("päss"));
+        ASSERT_NE(again, nullptr) << file.reason().c_str();
+        EXPECT_EQ(HexOf(again->privateKeyInfo()), HexOf(key->privateKeyInfo()));
+    }
+
+    for (const auto& [member, value] : std::initializer_list<std::pair<std::uint32_t SCryptoPasswordEncryption::*, std::uint32_t>>{
+             {&SCryptoPasswordEncryption::scheme, 7},
+             {&SCryptoPasswordEncryption::cipher, algorithm::aes128Gcm},
+             {&SCryptoPasswordEncryption::prf, algorithm::sha256WithRsa},
+             {&SCryptoPasswordEncryption::prf, algorithm::sha256},
+             {&SCryptoPasswordEncryption::iterations, 0},
+             {&SCryptoPasswordEncryption::iterations, 0xFFFFFFFF},
+         }) {
+        SCryptoPasswordEncryption wrong;
+        wrong.iterations = 100;
+        wrong.*member = value;
+        EXPECT_TRUE(CCryptoKeyFile().Save(*key, KeyForm::encryptedPrivateKey, "x", wrong).isEmpty()) << value;
+    }
+}
+
+TEST(KeyFile, AsksForNoPasswordThatCannotHelp)
+{
+    using Parameters = CCryptoPBES2Parameters;
+    const struct {
+        const char* name;
+        void (*spoil)(Parameters&);
+        std::uint32_t scheme;
+        bool asks;
+    } cases[] = {
+        {"right but for the password", [](Parameters&) {}, algorithm::pbes2, true},
+        {"another scheme", [](Parameters&) {}, algorithm::sha256WithRsa, false},
+        {"parameters of another scheme", [](Parameters&) {}, algorithm::pkcs12Sha1TripleDes3Key, false},
+        {"no iterations", [](Parameters& p) { p.iterations = 0; }, algorithm::pbes2, false},
+        {"too many", [](Parameters& p) { p.iterations = 50'000'001; }, algorithm::pbes2, false},
+        {"too many for two digests",
+         [](Parameters& p) {
+             p.iterations = 25'000'001;
+             p.cipher = algorithm::aes256Cbc;
+             p.prf = algorithm::hmacSha1;
+         },
+         algorithm::pbes2, false},
+        {"a salt too long", [](Parameters& p) { p.salt = ElementOf(Bytes(65537, 1)); }, algorithm::pbes2, false},
+        {"a hash as pseudorandom function", [](Parameters& p) { p.prf = algorithm::sha256; }, algorithm::pbes2, false},
+        {"a short vector", [](Parameters& p) { p.iv = ElementOf(Bytes(15, 2)); }, algorithm::pbes2, false},
+        {"a cipher with another mode", [](Parameters& p) { p.cipher = algorithm::aes128Gcm; }, algorithm::pbes2, false},
+        {"RC2 without a version", [](Parameters& p) { p.cipher = algorithm::rc2Cbc; }, algorithm::pbes2, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Parameters parameters;
+        parameters.salt = ElementOf(Bytes(8, 1));
+        parameters.iterations = 1;
+        parameters.cipher = algorithm::aes128Cbc;
+        parameters.prf = algorithm::hmacSha256;
+        parameters.iv = ElementOf(Bytes(16, 2));
+        test.spoil(parameters);
+        CCryptoEncryptedPrivateKeyInfo info;
+        info.algorithm.setId(test.scheme);
+        info.algorithm.setNullParameters(false);
+        info.algorithm.setParameters(parameters.BuildTree().get());
+        info.encryptedData = ElementOf(Bytes(32, 3));
+        const element der = info.BuildDer();
+        ASSERT_FALSE(der.isEmpty());
+        bool asked = false;
+        CCryptoKeyFile file;
+        EXPECT_EQ(file.Load(der.bytes(), [&](element&) { return asked = true; }), nullptr);
+        EXPECT_EQ(asked, test.asks);
+        EXPECT_STREQ(file.reason().c_str(),
+                     test.asks ? "the password is wrong, or what is encrypted is damaged" : "its encryption is not supported");
+    }
+}
+
+TEST(KeyFile, AlgorithmsHaveTheirOwnParametersAlone)
+{
+    const struct {
+        const char* name;
+        std::uint32_t kind;
+        std::uint32_t algorithm;
+        ElementNodePtr (*parameters)();
+        bool isKey;
+    } cases[] = {
+        {"RSA with NULL", algorithm::rsaEncryption, algorithm::rsaEncryption, Null, true},
+        {"RSA with none", algorithm::rsaEncryption, algorithm::rsaEncryption, Nothing, true},
+        {"RSA with a curve", algorithm::rsaEncryption, algorithm::rsaEncryption, Oid<algorithm::prime256v1>, false},
+        {"RSA for signatures of one kind", algorithm::rsaEncryption, algorithm::sha256WithRsa, Null, false},
+        {"a curve by its name", algorithm::prime256v1, algorithm::ecPublicKey, Oid<algorithm::prime256v1>, true},
+        {"another curve", algorithm::prime256v1, algorithm::ecPublicKey, Oid<algorithm::brainpoolP256r1>, false},
+        {"no curve", algorithm::prime256v1, algorithm::ecPublicKey, Nothing, false},
+        {"a curve that is implied", algorithm::prime256v1, algorithm::ecPublicKey, Null, false},
+        {"a curve that is an algorithm", algorithm::x25519, algorithm::ecPublicKey, Oid<algorithm::x25519>, false},
+        {"a curve that is none", algorithm::prime256v1, algorithm::prime256v1, Nothing, false},
+        {"X25519 with none", algorithm::x25519, algorithm::x25519, Nothing, true},
+        {"X25519 with NULL", algorithm::x25519, algorithm::x25519, Null, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::unique_ptr<ICryptoKeyPair> key = KeyOf(test.kind);
+        ASSERT_NE(key, nullptr);
+        CCryptoSubjectPublicKeyInfo half;
+        CCryptoPrivateKeyInfo whole;
+        ASSERT_TRUE(half.ParseDer(key->publicKeyInfo()) && whole.ParseDer(key->privateKeyInfo()));
+        for (CCryptoAlgorithmIdentifier* const identifier : {&half.algorithm, &whole.algorithm}) {
+            identifier->setId(test.algorithm);
+            identifier->setNullParameters(false);
+            identifier->setParameters(test.parameters().get());
+        }
+        EXPECT_EQ(LoadPublicKeyInfo(half.BuildDer()) != nullptr, test.isKey);
+        EXPECT_EQ(LoadPrivateKeyInfo(whole.BuildDer()) != nullptr, test.isKey);
+    }
+}
+
+TEST(KeyFile, NothingStandsBehindTheItemsOfAKey)
+{
+    const element more = CCryptoASN1OctetStringObject(element("more")).BuildDer();
+    for (const std::uint32_t kind : {algorithm::rsaEncryption, algorithm::prime256v1, algorithm::x25519}) {
+        const std::unique_ptr<ICryptoKeyPair> key = KeyOf(kind);
+        ASSERT_NE(key, nullptr);
+        for (const KeyForm form : {KeyForm::publicKeyInfo, KeyForm::rsaPublicKey, KeyForm::privateKeyInfo,
+                                   KeyForm::encryptedPrivateKey, KeyForm::rsaPrivateKey, KeyForm::ecPrivateKey}) {
+            SCOPED_TRACE(CCryptoKeyFile::Label(form));
+            SCryptoPasswordEncryption encryption;
+            encryption.iterations = 1;
+            CCryptoKeyFile file;
+            const element der = file.Save(*key, form, "x", encryption);
+            if (der.isEmpty())
+                continue;
+            CCryptoParser tree;
+            ASSERT_TRUE(tree.Load_DER_Memory(der));
+            ASSERT_NE(file.Load(tree.ToDer().bytes(), Password("x")), nullptr);
+            elementNode* const last = tree.root()->content()->last();
+            last->set(LinkKind::sibling, CCryptoDERParser().Decode(more.bytes()));
+            EXPECT_EQ(file.Load(tree.ToDer().bytes(), Password("x")), nullptr);
+        }
+    }
+}
+
+TEST(KeyFile, DamagedKeysAreRefusedWithAReason)
+{
+    for (const TestVector& vector : ReadVectors("key_files.txt")) {
+        const std::size_t step = vector.number("Kind") == algorithm::rsaEncryption ? 61 : 1;
+        const Bytes whole = vector.bytes("PrivateKeyInfo");
+        for (std::size_t length = 0; length < whole.size(); length += step) {
+            CCryptoKeyFile file;
+            EXPECT_EQ(file.Load({whole.data(), length}), nullptr) << vector.place() << " cut at " << length;
+            EXPECT_FALSE(file.reason().isEmpty());
+        }
+    }
+    CCryptoKeyFile file;
+    for (const char* text :
+         {"", "\x30\x80", "-----BEGIN PRIVATE KEY-----\n", "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n",
+          "-----BEGIN RSA PRIVATE KEY-----\nProc-Type: 4,ENCRYPTED\n\nAAAA\n-----END RSA PRIVATE KEY-----\n"}) {
+        EXPECT_EQ(file.Load(Octets(text)), nullptr) << text;
+        EXPECT_FALSE(file.reason().isEmpty());
+    }
+}
+
+TEST(KeyPair, SignsVerifiesAndRefusesWhatItIsNotFor)
+{
+    Bytes digest(32, 0x5A);
+    for (const std::uint32_t kind : {algorithm::rsaEncryption, algorithm::prime256v1, algorithm::secp521r1}) {
+        SCOPED_TRACE(kind);
+        const std::unique_ptr<ICryptoKeyPair> key = KeyOf(kind);
+        ASSERT_NE(key, nullptr);
+        const std::unique_ptr<ICryptoKeyPair> half = key->publicHalf();
+        ASSERT_NE(half, nullptr);
+        for (const auto scheme : {SCryptoPadding::Scheme::pkcs1, SCryptoPadding::Scheme::masked}) {
+            SCryptoPadding padding;
+            padding.scheme = scheme;
+            element signature = key->signHash(algorithm::sha256, digest, padding);
+            ASSERT_FALSE(signature.isEmpty());
+            EXPECT_LE(signature.length(), key->signatureSize());
+            EXPECT_TRUE(half->verifyHash(algorithm::sha256, digest, signature.bytes(), padding));
+            signature.data()[signature.length() - 1] ^= 1;
+            EXPECT_FALSE(half->verifyHash(algorithm::sha256, digest, signature.bytes(), padding));
+        }
+        EXPECT_TRUE(half->signHash(algorithm::sha256, digest).isEmpty());
+        EXPECT_TRUE(half->privateKeyInfo().isEmpty());
+    }
+}
+
+TEST(KeyPair, DeciphersWithRsaAlone)
+{
+    const std::unique_ptr<ICryptoKeyPair> key = KeyOf(algorithm::rsaEncryption);
+    const std::unique_ptr<ICryptoKeyPair> curve = KeyOf(algorithm::prime256v1);
+    ASSERT_TRUE(key != nullptr && curve != nullptr);
+    const Bytes text(16, 7);
+    for (const auto scheme : {SCryptoPadding::Scheme::pkcs1, SCryptoPadding::Scheme::masked}) {
+        SCryptoPadding padding;
+        padding.scheme = scheme;
+        const element ciphertext = key->publicHalf()->encrypt(text, padding);
+        element plain;
+        ASSERT_TRUE(key->decrypt(ciphertext.bytes(), plain, padding));
+        EXPECT_EQ(HexOf(plain), Hex(text));
+        EXPECT_FALSE(key->publicHalf()->decrypt(ciphertext.bytes(), plain, padding));
+        EXPECT_FALSE(curve->decrypt(ciphertext.bytes(), plain, padding));
+        EXPECT_TRUE(plain.isEmpty());
+    }
+    EXPECT_TRUE(curve->encrypt(text).isEmpty());
+    EXPECT_TRUE(key->agree(*key).isEmpty());
+}
+
+TEST(KeyPair, OfRSAWorksWithTheLongestModuli)
+{
+    for (const TestVector& vector : ReadVectors("rsa_long_keys.txt")) {
+        SCOPED_TRACE(vector.place());
+        const std::unique_ptr<ICryptoKeyPair> key = Load(vector.bytes("PrivateKeyInfo"));
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->keySize(), vector.number("Size"));
+        EXPECT_EQ(HexOf(key->publicKeyInfo()), vector.text("PublicKeyInfo"));
+        EXPECT_EQ(HexOf(key->privateKeyInfo()), vector.text("PrivateKeyInfo"));
+
+        const element digest = ICryptoHash::Create(algorithm::sha256)->digestOf(vector.bytes("Message"));
+        EXPECT_EQ(HexOf(key->signHash(algorithm::sha256, digest.bytes())), vector.text("Signature"));
+        SCryptoPadding masked;
+        masked.scheme = SCryptoPadding::Scheme::masked;
+        masked.masking.saltLength = static_cast<std::int32_t>(key->keySize() / 8 - 32 - 2);
+        EXPECT_TRUE(key->verifyHash(algorithm::sha256, digest.bytes(), vector.bytes("SignaturePSS"), masked));
+        element plain;
+        EXPECT_TRUE(key->decrypt(vector.bytes("Ciphertext"), plain, masked));
+        EXPECT_EQ(HexOf(plain), Hex(vector.bytes("Plain")));
+        EXPECT_TRUE(key->decrypt(vector.bytes("CiphertextPKCS1"), plain));
+        EXPECT_EQ(HexOf(plain), Hex(vector.bytes("Plain")));
+    }
+}
+
+TEST(KeyPair, BothSidesAgreeOnOneSecret)
+{
+    for (const CurveFacts& curve : Curves()) {
+        SCOPED_TRACE(curve.name);
+        CCryptoECKeyPair ours(CCryptoEC::Generate(curve.id));
+        CCryptoECKeyPair theirs(CCryptoEC::Generate(curve.id));
+        const element secret = ours.agree(*theirs.publicHalf());
+        EXPECT_EQ(secret.length(), curve.fieldBytes);
+        EXPECT_TRUE(secret == theirs.agree(*ours.publicHalf()));
+        const std::unique_ptr<ICryptoKeyPair> other =
+            KeyOf(curve.id == algorithm::secp384r1 ? algorithm::brainpoolP384r1 : algorithm::secp384r1);
+        EXPECT_TRUE(ours.agree(*other).isEmpty()) << "of another curve";
+    }
+}
