@@ -2,6 +2,7 @@
 #include "asn1/parser/parser.h"
 #include "asn1/types/algorithm_table.h"
 #include "asn1/types/asn1_values.h"
+#include "core/diagnostics/failure.h"
 #include "crypto/hash/hash.h"
 #include "pki/keys/ec_key_pair.h"
 #include "pki/keys/key_encoding.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 
 using namespace ccrypto;
 
@@ -31,6 +34,12 @@ CCryptoKeyFile::PasswordSource Password(std::string_view text)
         password = element(text);
         return true;
     };
+}
+
+std::string ReasonOfFailure()
+{
+    const std::optional<ccrypto::Failure> failure = ccrypto::LastFailure();
+    return failure ? failure->text : std::string();
 }
 
 std::unique_ptr<ICryptoKeyPair> Load(const Bytes& bytes)
@@ -87,7 +96,7 @@ TEST(KeyFile, EveryFormIsReadAndWrittenTheSame)
             const Bytes der = vector.bytes(row.field);
             CCryptoKeyFile file;
             const std::unique_ptr<ICryptoKeyPair> key = file.Load(der);
-            ASSERT_NE(key, nullptr) << file.reason().c_str();
+            ASSERT_NE(key, nullptr) << ReasonOfFailure().c_str();
             EXPECT_EQ(file.form(), row.form);
             EXPECT_EQ(key->keySize(), vector.number("Size"));
             EXPECT_EQ(isRsa ? key->algorithmId() : key->curveId(), vector.number("Kind"));
@@ -97,7 +106,7 @@ TEST(KeyFile, EveryFormIsReadAndWrittenTheSame)
 
             const CCryptoString pem = "before\n" + CCryptoKeyFile::ToPem(row.form, ElementOf(der)) + "behind\n";
             const std::unique_ptr<ICryptoKeyPair> again = file.Load(Octets(pem.view()));
-            ASSERT_NE(again, nullptr) << file.reason().c_str();
+            ASSERT_NE(again, nullptr) << ReasonOfFailure().c_str();
             EXPECT_EQ(HexOf(again->publicKeyInfo()), vector.text("PublicKeyInfo"));
             EXPECT_FALSE(again->publicHalf()->hasPrivate());
         }
@@ -113,12 +122,12 @@ TEST(KeyFile, ReadsEveryEncryption)
         const std::string_view text(reinterpret_cast<const char*>(password.data()), password.size());
         CCryptoKeyFile file;
         const std::unique_ptr<ICryptoKeyPair> key = file.Load(der, Password(text));
-        ASSERT_NE(key, nullptr) << file.reason().c_str();
+        ASSERT_NE(key, nullptr) << ReasonOfFailure().c_str();
         EXPECT_EQ(HexOf(key->privateKeyInfo()), vector.text("PrivateKeyInfo"));
 
         EXPECT_EQ(file.Load(der, Password("other")), nullptr);
         EXPECT_EQ(file.Load(der), nullptr);
-        EXPECT_STREQ(file.reason().c_str(), "it is encrypted, and there is no password");
+        EXPECT_STREQ(ReasonOfFailure().c_str(), "it is encrypted, and there is no password");
     }
 }
 
@@ -142,10 +151,10 @@ TEST(KeyFile, WritesEveryEncryption)
         CCryptoKeyFile file;
         const element first = file.Save(*key, KeyForm::encryptedPrivateKey, "päss", row);
         const element second = file.Save(*key, KeyForm::encryptedPrivateKey, "päss", row);
-        ASSERT_FALSE(first.isEmpty()) << file.reason().c_str();
+        ASSERT_FALSE(first.isEmpty()) << ReasonOfFailure().c_str();
         EXPECT_NE(HexOf(first), HexOf(second)) << "the salt is fresh";
         const std::unique_ptr<ICryptoKeyPair> again = file.Load(first.bytes(), Password("päss"));
-        ASSERT_NE(again, nullptr) << file.reason().c_str();
+        ASSERT_NE(again, nullptr) << ReasonOfFailure().c_str();
         EXPECT_EQ(HexOf(again->privateKeyInfo()), HexOf(key->privateKeyInfo()));
     }
 
@@ -211,7 +220,7 @@ TEST(KeyFile, AsksForNoPasswordThatCannotHelp)
         CCryptoKeyFile file;
         EXPECT_EQ(file.Load(der.bytes(), [&](element&) { return asked = true; }), nullptr);
         EXPECT_EQ(asked, test.asks);
-        EXPECT_STREQ(file.reason().c_str(),
+        EXPECT_STREQ(ReasonOfFailure().c_str(),
                      test.asks ? "the password is wrong, or what is encrypted is damaged" : "its encryption is not supported");
     }
 }
@@ -288,7 +297,7 @@ TEST(KeyFile, DamagedKeysAreRefusedWithAReason)
         for (std::size_t length = 0; length < whole.size(); length += step) {
             CCryptoKeyFile file;
             EXPECT_EQ(file.Load({whole.data(), length}), nullptr) << vector.place() << " cut at " << length;
-            EXPECT_FALSE(file.reason().isEmpty());
+            EXPECT_NE(ReasonOfFailure(), "");
         }
     }
     CCryptoKeyFile file;
@@ -296,7 +305,7 @@ TEST(KeyFile, DamagedKeysAreRefusedWithAReason)
          {"", "\x30\x80", "-----BEGIN PRIVATE KEY-----\n", "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n",
           "-----BEGIN RSA PRIVATE KEY-----\nProc-Type: 4,ENCRYPTED\n\nAAAA\n-----END RSA PRIVATE KEY-----\n"}) {
         EXPECT_EQ(file.Load(Octets(text)), nullptr) << text;
-        EXPECT_FALSE(file.reason().isEmpty());
+        EXPECT_NE(ReasonOfFailure(), "");
     }
 }
 
